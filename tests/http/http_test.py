@@ -1,0 +1,445 @@
+#!/usr/bin/env python3
+"""HTTP_REQUEST and GET_PROXY_SETTINGS through the real host, against real servers on loopback.
+
+usage: http_test.py [--tavhost PROGRAM] [--wine WINE] [unittest arguments]
+"""
+import argparse
+import os
+import shutil
+import signal
+import ssl
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from server import Proxy, Server  # noqa: E402
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+program = [os.path.join(ROOT, "build", "bin", "tavhost")]
+on_windows = False
+
+PRINT_ALL = """
+func part(name, present, value) { if present { print name, value } }
+HTTP_REQUEST %s -> r
+print "ecode", r.ecode
+if has(r, "response") { print "response", r.response }
+if has(r, "charset") { print "charset", r.charset }
+if has(r, "host") { print "host", r.host }
+"""
+
+
+def run(*args, env=None, expect=0, timeout=60):
+    done = subprocess.run([*program, *args], capture_output=True, timeout=timeout,
+                          stdin=subprocess.DEVNULL, env={**os.environ, **(env or {})})
+    if expect is not None and done.returncode != expect:
+        raise AssertionError(f"exit code {done.returncode}: {done.stderr.decode(errors='replace')}")
+    return done
+
+
+def send(*commands, **options):
+    return run("send", *commands, **options).stdout.decode(errors="surrogateescape").replace("\r\n", "\n")
+
+
+class Case(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.server = Server()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.server.close()
+
+    def request(self, path, parameters="", **options):
+        url = path if path.startswith("http") else self.server.url + path
+        return send(f'HTTP_REQUEST "{url}" {parameters}', **options)
+
+    def assertFails(self, reply, code=1):
+        self.assertEqual(reply, f" ecode:{code}\n")
+
+    def assertResponse(self, reply, literal):
+        self.assertIn(f' response:"{literal}" header:"HTTP/1.', reply)
+        self.assertTrue(reply.endswith(" ecode:0\n"), reply)
+
+
+class Answers(Case):
+    def test_order_and_text(self):
+        reply = self.request("/text")
+        self.assertResponse(reply, "grüße ✓")
+        self.assertTrue(reply.endswith(' charset:"utf-8" host:"127.0.0.1" ecode:0\n'), reply)
+
+    def test_charsets(self):
+        for name, text in [("latin1", "grüße"), ("quoted", "grüße"), ("sjis", "日本"),
+                           ("utf16bom", "grüße"), ("utf8bom", "grüße"), ("plain", "grüße"),
+                           ("1252", "“grüße” €"), ("unknown", "grüße"), ("badutf8", "a\ufffdb")]:
+            with self.subTest(name):
+                self.assertResponse(self.request("/encoded/" + name), text)
+
+    def test_charset_as_sent(self):
+        self.assertIn(' charset:"Shift_JIS"', self.request("/encoded/sjis"))
+        self.assertIn(' charset:""', self.request("/encoded/plain"))
+
+    def test_binary_is_exact(self):
+        with tempfile.TemporaryDirectory() as folder:
+            script = os.path.join(folder, "get.tav")
+            with open(script, "w") as file:
+                file.write('HTTP_REQUEST (args[0]) binary\nprint ecode\n'
+                           'FWRITE file:"got" text:(response) binary\n')
+            run("run", script, self.server.url + "/bytes")
+            with open(os.path.join(folder, "got"), "rb") as file:
+                self.assertEqual(file.read(), bytes(range(256)) * 4)
+
+    def test_any_complete_answer_succeeds(self):
+        self.assertResponse(self.request("/no-such-page"), "no such page")
+        self.assertResponse(self.request("/nothing"), "")
+        self.assertResponse(self.request("/chunked"), "hello world")
+        self.assertResponse(self.request("/until-close"), "to the end")
+        self.assertResponse(self.request("/same-lengths"), "ok")
+
+    def test_interim_answers_leave_no_header(self):
+        reply = self.request("/continue")
+        self.assertResponse(reply, "after")
+        self.assertNotIn("Early", reply)
+
+    def test_content_encoding(self):
+        if not on_windows:  # not every Windows can undo encodings; none is asked for there
+            self.assertResponse(self.request("/gzip"), "packed " * 100)
+
+    def test_large(self):
+        reply = send(f'HTTP_REQUEST "{self.server.url}/large/4"')
+        self.assertGreater(len(reply), 4 << 20)
+        self.assertTrue(reply.endswith(" ecode:0\n"))
+
+
+class Verbs(Case):
+    def echoed(self, parameters=""):
+        return self.request("/echo", parameters)
+
+    def test_verbs_go_unchanged(self):
+        self.assertIn('response:"GET /echo HTTP/1.1', self.echoed())
+        self.assertIn('response:"get /echo HTTP/1.1', self.echoed('verb:"get"'))
+        self.assertIn('response:"DELETE /echo HTTP/1.1', self.echoed('verb:"DELETE"'))
+        self.assertIn('response:"GET /echo HTTP/1.1', self.echoed('verb:""'))
+
+    def test_post_has_no_body(self):
+        reply = self.echoed('verb:"POST"')
+        self.assertIn('response:"POST /echo', reply)
+        self.assertIn("Content-Length: 0", reply)
+
+    def test_head(self):
+        self.assertResponse(self.request("/text", 'verb:"HEAD"'), "")
+
+    def test_bad_verbs_send_nothing(self):
+        before = self.server.count("/echo")
+        for verb in ["GET /x", "A\\nB", "A B", "\\x01", "GÉT"]:
+            with self.subTest(verb):
+                self.assertFails(self.echoed(f'verb:"{verb}"'))
+        self.assertEqual(self.server.count("/echo"), before)
+
+    def test_target_outside_ascii(self):
+        self.assertIn("GET /echo?q=%C3%A9 HTTP/1.1", self.request("/echo?q=é#part"))
+
+
+class Urls(Case):
+    def test_malformed_urls(self):
+        for url in ["", "x", "//host/", "ftp://127.0.0.1/", "http://", "http://host:99999/",
+                    "http://ho st/", "http://127.0.0.1/a b", "http://127.0.0.1/\\n", "http:///x",
+                    "http://[::1/", "http://a:b:c/", "http://host:0/"]:
+            with self.subTest(url):
+                self.assertFails(send(f'HTTP_REQUEST "{url}"'), -1)
+
+    def test_unreachable(self):
+        import socket
+        with socket.create_server(("127.0.0.1", 0)) as unused:
+            port = unused.getsockname()[1]
+        self.assertFails(send(f'HTTP_REQUEST "http://127.0.0.1:{port}/"'))
+
+    def test_main_value_is_checked(self):
+        for command in ["HTTP_REQUEST", "HTTP_REQUEST 5"]:
+            done = run("send", command, expect=1)
+            self.assertIn(b" error:", done.stdout)
+            self.assertNotIn(b"ecode", done.stdout)
+
+
+class Redirects(Case):
+    def test_up_to_twenty(self):
+        self.assertResponse(self.request("/redirect/19"), "grüße ✓")
+        self.assertFails(self.request("/redirect/20"))
+        self.assertFails(self.request("/loop"))
+
+    def test_relative(self):
+        self.assertIn("GET /echo?x=1 HTTP/1.1", self.request("/relative/deep"))
+
+    def test_see_other_fetches(self):
+        self.assertIn('response:"GET /echo', self.request("/see-other", 'verb:"POST"'))
+
+    def test_only_http(self):
+        self.assertFails(self.request("/to?ftp://127.0.0.1/"))
+        self.assertFails(self.request("/to?file:///etc/passwd"))
+
+    def test_credentials_stay_with_their_host(self):
+        base = f"http://user:secret@127.0.0.1:{self.server.port}"
+        self.assertIn("Authorization: Basic", self.request(f"{base}/echo"))
+        self.assertIn("Authorization: Basic", self.request(f"{base}/to?/echo"))
+        elsewhere = f"http://localhost:{self.server.port}/echo"
+        reply = self.request(f"{base}/to?{elsewhere}")
+        self.assertResponse_or_fail(reply)
+        self.assertNotIn("Authorization", reply)
+
+    def assertResponse_or_fail(self, reply):
+        self.assertIn("GET /echo", reply)
+
+
+class Faults(Case):
+    def test_broken_answers_fail(self):
+        for path in ["/short", "/bad-chunk", "/cut-chunk", "/two-lengths", "/both", "/bad-length",
+                     "/old", "/hang-up", "/endless-header", "/long-header/310"]:
+            with self.subTest(path):
+                self.assertFails(self.request(path))
+
+    def test_header_within_its_limit(self):
+        self.assertResponse(self.request("/long-header/90"), "ok")
+
+    def test_body_limit(self):
+        if not on_windows:
+            self.assertFails(self.request("/bomb/260", "binary"))
+
+    def test_silence_ends(self):
+        for path in ["/silent", "/stall"]:
+            with self.subTest(path):
+                begin = time.monotonic()
+                self.assertFails(self.request(path, 'timeouts:"400;400;400;400"'))
+                self.assertLess(time.monotonic() - begin, 8)
+
+    def test_dripping_ends(self):
+        begin = time.monotonic()
+        self.assertFails(self.request("/drip", 'timeouts:"300;300;300;300"'))
+        self.assertLess(time.monotonic() - begin, 8)
+
+    def test_retry_counts_further_attempts(self):
+        self.assertFails(self.request("/flaky/2", "retry:1"))
+        self.assertEqual(self.server.count("/flaky/2"), 2)
+        self.assertResponse(self.request("/flaky/2"), "at last")
+        self.assertResponse(self.request("/flaky/3", "retry:3"), "at last")
+        self.assertFails(self.request("/hang-up", "retry:500"))
+        self.assertLessEqual(self.server.count("/hang-up"), 12 + 1)
+
+    def test_no_retry_by_default(self):
+        before = self.server.count("/hang-up")
+        self.assertFails(self.request("/hang-up"))
+        self.assertEqual(self.server.count("/hang-up"), before + 1)
+
+    @unittest.skipIf(os.name == "nt", "signals")
+    def test_stop_ends_a_request(self):
+        if on_windows:
+            self.skipTest("signals do not reach programs under Wine")
+        before = self.server.count("/silent")
+        with subprocess.Popen([*program, "run", "-e", f'HTTP_REQUEST "{self.server.url}/silent"'],
+                              stdin=subprocess.DEVNULL) as process:
+            while self.server.count("/silent") == before:
+                time.sleep(0.02)
+            begin = time.monotonic()
+            process.send_signal(signal.SIGINT)
+            self.assertEqual(process.wait(timeout=5), 130)
+            self.assertLess(time.monotonic() - begin, 1)
+
+
+class Calls(Case):
+    """What the command asks of the client, by the trace."""
+
+    def trace(self, parameters):
+        done = run("send", "--trace", "-", f'HTTP_REQUEST "{self.server.url}/text" {parameters}')
+        return [line for line in done.stderr.decode().splitlines() if "TavHTTPClient" in line]
+
+    def calls(self, parameters, name):
+        return [line.split("::", 1)[1] for line in self.trace(parameters) if "::" + name in line]
+
+    def test_timeouts(self):
+        for text, numbers in [("5000", "5000, 60000, 30000, 30000"), ("", "0, 60000, 30000, 30000"),
+                              (";;;", "0, 0, 0, 0"), ("1;2;3;4;5", "1, 2, 3, 4"),
+                              ("x;-1;3", "0, 4294967295, 3, 30000"),
+                              ("-1;5", "4294967295, 5, 30000, 30000")]:
+            with self.subTest(text):
+                self.assertEqual(self.calls(f'timeouts:"{text}"', "SetTimeouts"),
+                                 [f"SetTimeouts({numbers}) -> true"])
+
+    def test_absent_parameters_set_nothing(self):
+        lines = self.trace("")
+        for name in ["SetTimeouts", "SetRetryTimes", "SetProxy"]:
+            self.assertFalse([line for line in lines if name in line], lines)
+
+    def test_sequence(self):
+        names = [line.split("::", 1)[1].split("(")[0] for line in self.trace("retry:2")]
+        self.assertEqual(names, ["TavHTTPClient", "SetRetryTimes", "SendHttpRequest",
+                                 "GetResponseContent", "GetResponseHeader", "GetResponseCharset",
+                                 "GetRequestHost", "~TavHTTPClient"])
+        self.assertIn('TavHTTPClient#1::SendHttpRequest("GET", false) -> true', self.trace(""))
+
+    def test_secrets_stay_out(self):
+        done = run("send", "--trace", "-", f'HTTP_REQUEST "{self.server.url}/text" '
+                   'proxy:"127.0.0.1:1" proxyuser:"me" proxypw:"s3cret"')
+        calls = [line for line in done.stderr.decode().splitlines() if "SetProxy" in line]
+        self.assertEqual([call.split("::")[1] for call in calls],
+                         ['SetProxy("***") -> true', 'SetProxy("***") -> false',
+                          'SetProxy("***") -> false'])
+        own = [line for line in done.stderr.decode().splitlines() if "Tav_IsInvalid" not in line]
+        self.assertNotIn("s3cret", "\n".join(own))
+
+
+class Proxies(Case):
+    def setUp(self):
+        self.proxy = Proxy()
+
+    def tearDown(self):
+        self.proxy.close()
+
+    def test_requests_go_through(self):
+        for form in ["127.0.0.1:{p}", "http://127.0.0.1:{p}", "http=127.0.0.1:{p};https=127.0.0.1:1",
+                     "https=127.0.0.1:1;127.0.0.1:{p}", "http://127.0.0.1:{p}/"]:
+            with self.subTest(form):
+                before = len(self.proxy.seen)
+                self.assertResponse(
+                    self.request("/text", 'proxy:"%s"' % form.format(p=self.proxy.port)), "grüße ✓")
+                self.assertEqual(len(self.proxy.seen), before + 1)
+
+    def test_empty_is_direct(self):
+        self.assertResponse(self.request("/text", 'proxy:""'), "grüße ✓")
+        self.assertEqual(self.proxy.seen, [])
+
+    def test_the_last_one_given_counts(self):
+        proxy = f"127.0.0.1:{self.proxy.port}"
+        self.assertFails(self.request("/text", f'proxy:"{proxy}" proxypw:"secret"'))
+        self.assertFails(self.request("/text", f'proxy:"{proxy}" proxyuser:"me"'))
+        self.assertEqual(self.proxy.seen, [])
+        self.assertResponse(self.request("/text", f'proxy:"127.0.0.1:1" proxypw:"{proxy}"'),
+                            "grüße ✓")
+
+    def test_environment_is_not_used(self):
+        reply = self.request("/text", env={"http_proxy": "http://127.0.0.1:1"})
+        self.assertResponse(reply, "grüße ✓")
+
+
+class ProxySettings(unittest.TestCase):
+    """What the settings' text becomes."""
+
+    def proxy(self, text):
+        return send("GET_PROXY_SETTINGS", env={"TAVHOST_PROXY_SETTINGS": text})
+
+    def setUp(self):
+        if on_windows:
+            self.skipTest("the settings are the system's own there")
+
+    def test_normalization(self):
+        for text, wanted in [("host:80", "host:80"), ("A B", "A;B"), ("A;B", "A;B"),
+                             ("X;Y Z", "X;Y Z;X;Y;Z"), ("A B\tC", "A;B\\tC;A B;C"),
+                             ("A  B", "A;;B"), (" A", "A"), ("A ", "A;"),
+                             ("A;B\tC", "A;B\\tC;A;B;C"), ("", "")]:
+            with self.subTest(text):
+                self.assertEqual(self.proxy(text), f' ecode:0 proxy:"{wanted}"\n')
+
+    def test_failure(self):
+        self.assertEqual(self.proxy("!"), " ecode:1\n")
+
+    def test_longer_than_the_buffer(self):
+        for length in [2046, 2047, 2048, 2049, 5000]:
+            with self.subTest(length):
+                reply = self.proxy("p" * length)
+                self.assertEqual(reply, ' ecode:0 proxy:"%s"\n' % ("p" * min(length, 2048)))
+
+    def test_environment(self):
+        env = {"http_proxy": "http://one:8080/", "https_proxy": "two:443", "no_proxy": "a,b"}
+        self.assertEqual(send("GET_PROXY_SETTINGS", env=env),
+                         ' ecode:0 proxy:"http=http://one:8080;https=two:443"\n')
+
+    def test_strings_are_freed_before_normalizing(self):
+        done = run("send", "--trace", "-", "GET_PROXY_SETTINGS",
+                   env={"TAVHOST_PROXY_SETTINGS": "A B"})
+        names = [line.split("(")[0] for line in done.stderr.decode().splitlines()
+                 if line.startswith(("WinHttp", "Wide", "GlobalFree"))]
+        self.assertEqual(names, ["WinHttpGetIEProxyConfigForCurrentUser", "WideCharToMultiByte",
+                                 "GlobalFree"])
+
+
+@unittest.skipUnless(shutil.which("openssl"), "openssl makes the certificates")
+class Tls(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        if on_windows:
+            raise unittest.SkipTest("the test authority is not among the system's certificates")
+        cls.folder = tempfile.TemporaryDirectory()
+        cls.make_certificates()
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(cls.path("server.pem"), cls.path("server.key"))
+        cls.server = Server(tls=context)
+        cls.plain = Server()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.server.close()
+        cls.plain.close()
+        cls.folder.cleanup()
+
+    @classmethod
+    def path(cls, name):
+        return os.path.join(cls.folder.name, name)
+
+    @classmethod
+    def openssl(cls, *args):
+        subprocess.run(["openssl", *args], check=True, capture_output=True, cwd=cls.folder.name)
+
+    @classmethod
+    def make_certificates(cls):
+        cls.openssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "ca.key", "-out",
+                    "ca.pem", "-days", "2", "-subj", "/CN=Test authority")
+        cls.openssl("req", "-newkey", "rsa:2048", "-nodes", "-keyout", "server.key", "-out",
+                    "server.csr", "-subj", "/CN=127.0.0.1")
+        with open(cls.path("names"), "w") as file:
+            file.write("subjectAltName=IP:127.0.0.1\n")
+        cls.openssl("x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key",
+                    "-CAcreateserial", "-out", "server.pem", "-days", "2", "-extfile", "names")
+
+    def request(self, url, parameters=""):
+        return send(f'HTTP_REQUEST "{url}" {parameters}',
+                    env={"SSL_CERT_FILE": self.path("ca.pem")})
+
+    def test_trusted(self):
+        self.assertIn('response:"grüße ✓"', self.request(self.server.url + "/text"))
+
+    def test_unknown_authority(self):
+        self.assertEqual(send(f'HTTP_REQUEST "{self.server.url}/text"'), " ecode:1\n")
+
+    def test_wrong_host(self):
+        self.assertEqual(self.request(f"https://localhost:{self.server.port}/text"), " ecode:1\n")
+
+    def test_never_back_to_http(self):
+        self.assertEqual(self.request(f"{self.server.url}/to?{self.plain.url}/text"), " ecode:1\n")
+        self.assertEqual(self.plain.count("/text"), 0)
+        self.assertIn('response:"grüße ✓"',
+                      self.request(f"{self.plain.url}/to?{self.server.url}/text"))
+
+    def test_through_a_proxy(self):
+        proxy = Proxy()
+        reply = self.request(self.server.url + "/text", f'proxy:"127.0.0.1:{proxy.port}"')
+        self.assertIn('response:"grüße ✓"', reply)
+        self.assertTrue(proxy.seen[0].startswith(b"CONNECT "))
+        proxy.close()
+
+
+def main():
+    global program, on_windows
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--tavhost")
+    parser.add_argument("--wine")
+    options, rest = parser.parse_known_args()
+    if options.tavhost:
+        program = [options.tavhost]
+    if options.wine:
+        program = [options.wine, *program]
+        on_windows = True
+    unittest.main(argv=[sys.argv[0], *rest])
+
+
+if __name__ == "__main__":
+    main()
