@@ -387,6 +387,29 @@ class ProxySettings(unittest.TestCase):
         subprocess.run([program[0], "reg", *arguments], stdin=subprocess.DEVNULL,
                        capture_output=True, timeout=60)
 
+    def test_a_url_hides_its_password(self):
+        port = self.server.port
+        urls = {f"http://me:s3cret@127.0.0.1:{port}/text?a@b": f"http://***@127.0.0.1:{port}/text?a@b",
+                f"http://s3cret@127.0.0.1:{port}/text": f"http://***@127.0.0.1:{port}/text",
+                f"http://127.0.0.1:{port}/text/me@x": f"http://127.0.0.1:{port}/text/me@x",
+                "http://me:s3/cret@host/": "***@host/", "ftp://me:s3cret@host/": "***@host/"}
+        done = run("send", "--trace", "-", *(f'HTTP_REQUEST "{url}"' for url in urls))
+        lines = done.stderr.decode().splitlines()
+        shown = [line.split('"')[1] for line in lines if "::TavHTTPClient(" in line]
+        self.assertEqual(shown, list(urls.values()))
+        self.assertFalse([line for line in lines if "s3" in line or "cret" in line])
+
+    def test_proxies_hide_their_passwords(self):
+        if on_windows:
+            self.skipTest("the system's functions leave no trace")
+        for settings in ["me:s3cret@host:1", "http=a:1;https=http://me:s3;cret@host:1"]:
+            done = run("send", "--trace", "-", "GET_PROXY_SETTINGS",
+                       env={"TAVHOST_PROXY_SETTINGS": settings})
+            self.assertEqual(done.stdout.decode(), f' ecode:0 proxy:"{settings}"\n')
+            self.assertIn('WideCharToMultiByte(0, 0, "***", ', done.stderr.decode())
+            self.assertNotIn("cret", done.stderr.decode())
+
+
     def test_normalization(self):
         for text, wanted in [("host:80", "host:80"), ("A B", "A;B"), ("A;B", "A;B"),
                              ("X;Y Z", "X;Y Z;X;Y;Z"), ("A B\tC", "A;B\\tC;A B;C"),
