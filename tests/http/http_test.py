@@ -7,6 +7,7 @@ import argparse
 import os
 import shutil
 import signal
+import socket
 import ssl
 import struct
 import subprocess
@@ -19,9 +20,10 @@ sys.dont_write_bytecode = True
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tests"))
+import certificates  # noqa: E402
 import waiting  # noqa: E402
 import wine  # noqa: E402
-from server import Proxy, Server  # noqa: E402
+from server import RAW, RAW_WHOLE, KeepingServer, Proxy, Server  # noqa: E402
 
 program = []
 on_windows = False
@@ -86,7 +88,7 @@ class Answers(Case):
     def test_charsets(self):
         texts = {"latin1": "grüße", "quoted": "grüße", "sjis": "日本", "utf16bom": "grüße",
                  "utf8bom": "grüße", "plain": "grüße", "1252": "“grüße” €", "unknown": "grüße",
-                 "badutf8": "a\ufffdb"}
+                 "badutf8": "a\ufffdb", "utf32": "grüße", "utf32bom": "grüße", "utf32le": "grüße"}
         for path, reply in self.replies(["/encoded/" + name for name in texts]):
             self.assertResponse(reply, texts[path.rpartition("/")[2]])
 
@@ -130,6 +132,34 @@ class Answers(Case):
         self.assertTrue(reply.endswith(" ecode:0\n"))
 
 
+class Connections(Case):
+    def setUp(self):
+        self.keeping = KeepingServer()
+        self.addCleanup(self.keeping.close)
+
+    def ask(self, then):
+        """What two requests over one connection get, `then` being done in between."""
+        self.server.then = then
+        lines = send(f'HTTP_REQUEST "{self.keeping.url}"',
+                     f'HTTP_REQUEST "{self.server.url}/then"',
+                     f'HTTP_REQUEST "{self.keeping.url}"').splitlines()
+        return [line.split('"')[1] for line in lines if "ecode:0" in line]
+
+    def test_they_are_kept(self):
+        self.assertEqual(self.ask(lambda: None), ["1", "done", "2"])
+
+    def test_one_that_was_closed_is_not_used(self):
+        self.assertEqual(self.ask(lambda: self.keeping.connections[0].shutdown(socket.SHUT_WR)),
+                         ["1", "done", "1"])
+
+    def test_an_answer_to_no_request_is_nobodys(self):
+        stray = b"HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nstray"
+        for answer in [stray, stray * 10000, b"x"]:
+            self.keeping.connections.clear()
+            self.assertEqual(self.ask(lambda: self.keeping.connections[0].sendall(answer)),
+                             ["1", "done", "1"])
+
+
 class Verbs(Case):
     def echoed(self, parameters=""):
         return self.request("/echo", parameters)
@@ -171,7 +201,6 @@ class Urls(Case):
                 self.assertEqual(reply, " ecode:-1")
 
     def test_unreachable(self):
-        import socket
         with socket.create_server(("127.0.0.1", 0)) as unused:
             port = unused.getsockname()[1]
         self.assertFails(send(f'HTTP_REQUEST "http://127.0.0.1:{port}/"'))
@@ -222,6 +251,31 @@ class Faults(Case):
                 differs(f"Wine takes broken chunks for the end of an answer ({path})")
             else:
                 self.assertFails(reply)
+
+    def test_answers_that_break_off_fail(self):
+        broken = [name for name in RAW if name not in RAW_WHOLE]
+        for path, reply in self.replies(["/raw/" + name for name in broken]):
+            self.assertFails(reply)
+
+    def test_seldom_seen_answers_are_whole(self):
+        for path, reply in self.replies(["/raw/" + name for name in RAW_WHOLE]):
+            text = "" if "packed" in path else "hello"
+            self.assertResponse(reply, text)
+
+    def test_a_trailer_is_no_header(self):
+        reply = self.request("/raw/trailer")
+        self.assertNotIn("Trailing", reply)
+        self.assertIn(' charset:""', reply)
+        before = self.server.count("/echo")
+        self.assertIn("302 Found", self.request("/raw/redirecting-trailer"))
+        self.assertEqual(self.server.count("/echo"), before)
+
+    def test_the_header_is_as_it_came(self):
+        self.assertIn("X-First: 1", self.request("/raw/field-like-a-status"))
+
+    def test_a_trailer_within_limits(self):
+        self.assertResponse(self.request("/long-trailer/90"), "ok")
+        self.assertFails(self.request("/long-trailer/310"))
 
     def test_endless_header(self):
         begin = time.monotonic()
@@ -333,6 +387,29 @@ class Calls(Case):
         self.assertNotIn("s3cret", "\n".join(own))
 
 
+    def test_a_url_hides_its_password(self):
+        port = self.server.port
+        urls = {f"http://me:s3cret@127.0.0.1:{port}/text?a@b": f"http://***@127.0.0.1:{port}/text?a@b",
+                f"http://s3cret@127.0.0.1:{port}/text": f"http://***@127.0.0.1:{port}/text",
+                f"http://127.0.0.1:{port}/text/me@x": f"http://127.0.0.1:{port}/text/me@x",
+                "http://me:s3/cret@host/": "***@host/", "ftp://me:s3cret@host/": "***@host/"}
+        done = run("send", "--trace", "-", *(f'HTTP_REQUEST "{url}"' for url in urls))
+        lines = done.stderr.decode().splitlines()
+        shown = [line.split('"')[1] for line in lines if "::TavHTTPClient(" in line]
+        self.assertEqual(shown, list(urls.values()))
+        self.assertFalse([line for line in lines if "s3" in line or "cret" in line])
+
+    def test_proxies_hide_their_passwords(self):
+        if on_windows:
+            self.skipTest("the system's functions leave no trace")
+        for settings in ["me:s3cret@host:1", "http=a:1;https=http://me:s3;cret@host:1"]:
+            done = run("send", "--trace", "-", "GET_PROXY_SETTINGS",
+                       env={"TAVHOST_PROXY_SETTINGS": settings})
+            self.assertEqual(done.stdout.decode(), f' ecode:0 proxy:"{settings}"\n')
+            self.assertIn('WideCharToMultiByte(0, 0, "***", ', done.stderr.decode())
+            self.assertNotIn("cret", done.stderr.decode())
+
+
 class Proxies(Case):
     def setUp(self):
         self.proxy = Proxy()
@@ -387,29 +464,6 @@ class ProxySettings(unittest.TestCase):
         subprocess.run([program[0], "reg", *arguments], stdin=subprocess.DEVNULL,
                        capture_output=True, timeout=60)
 
-    def test_a_url_hides_its_password(self):
-        port = self.server.port
-        urls = {f"http://me:s3cret@127.0.0.1:{port}/text?a@b": f"http://***@127.0.0.1:{port}/text?a@b",
-                f"http://s3cret@127.0.0.1:{port}/text": f"http://***@127.0.0.1:{port}/text",
-                f"http://127.0.0.1:{port}/text/me@x": f"http://127.0.0.1:{port}/text/me@x",
-                "http://me:s3/cret@host/": "***@host/", "ftp://me:s3cret@host/": "***@host/"}
-        done = run("send", "--trace", "-", *(f'HTTP_REQUEST "{url}"' for url in urls))
-        lines = done.stderr.decode().splitlines()
-        shown = [line.split('"')[1] for line in lines if "::TavHTTPClient(" in line]
-        self.assertEqual(shown, list(urls.values()))
-        self.assertFalse([line for line in lines if "s3" in line or "cret" in line])
-
-    def test_proxies_hide_their_passwords(self):
-        if on_windows:
-            self.skipTest("the system's functions leave no trace")
-        for settings in ["me:s3cret@host:1", "http=a:1;https=http://me:s3;cret@host:1"]:
-            done = run("send", "--trace", "-", "GET_PROXY_SETTINGS",
-                       env={"TAVHOST_PROXY_SETTINGS": settings})
-            self.assertEqual(done.stdout.decode(), f' ecode:0 proxy:"{settings}"\n')
-            self.assertIn('WideCharToMultiByte(0, 0, "***", ', done.stderr.decode())
-            self.assertNotIn("cret", done.stderr.decode())
-
-
     def test_normalization(self):
         for text, wanted in [("host:80", "host:80"), ("A B", "A;B"), ("A;B", "A;B"),
                              ("X;Y Z", "X;Y Z;X;Y;Z"), ("A B\tC", "A;B\\tC;A B;C"),
@@ -455,7 +509,7 @@ class Tls(unittest.TestCase):
         if on_windows:
             raise unittest.SkipTest("the test authority is not among the system's certificates")
         cls.folder = tempfile.TemporaryDirectory()
-        cls.make_certificates()
+        certificates.make(cls.folder.name)
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         context.load_cert_chain(cls.path("server.pem"), cls.path("server.key"))
         cls.server = Server(tls=context)
@@ -471,21 +525,6 @@ class Tls(unittest.TestCase):
     def path(cls, name):
         return os.path.join(cls.folder.name, name)
 
-    @classmethod
-    def openssl(cls, *args):
-        subprocess.run(["openssl", *args], check=True, capture_output=True, cwd=cls.folder.name)
-
-    @classmethod
-    def make_certificates(cls):
-        cls.openssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "ca.key", "-out",
-                    "ca.pem", "-days", "2", "-subj", "/CN=Test authority")
-        cls.openssl("req", "-newkey", "rsa:2048", "-nodes", "-keyout", "server.key", "-out",
-                    "server.csr", "-subj", "/CN=127.0.0.1")
-        with open(cls.path("names"), "w") as file:
-            file.write("subjectAltName=IP:127.0.0.1\n")
-        cls.openssl("x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key",
-                    "-CAcreateserial", "-out", "server.pem", "-days", "2", "-extfile", "names")
-
     def request(self, url, parameters=""):
         return send(f'HTTP_REQUEST "{url}" {parameters}',
                     env={"SSL_CERT_FILE": self.path("ca.pem")})
@@ -495,6 +534,20 @@ class Tls(unittest.TestCase):
 
     def test_unknown_authority(self):
         self.assertEqual(send(f'HTTP_REQUEST "{self.server.url}/text"'), " ecode:1\n")
+
+    def test_the_end_is_said(self):
+        """Anybody between can end a connection, but only the server can say that it ends."""
+        self.assertIn('response:"to the end"', self.request(self.server.url + "/said-goodbye"))
+        self.assertEqual(self.request(self.server.url + "/until-close"), " ecode:1\n")
+        # With a length, or chunks, the answer itself tells.
+        self.assertIn('response:"hello world"', self.request(self.server.url + "/chunked"))
+
+    def test_an_empty_name_of_authorities_is_none(self):
+        """The system's authorities then decide; they do not know the test's."""
+        before = self.server.distrusted
+        self.assertEqual(send(f'HTTP_REQUEST "{self.server.url}/text"', env={"SSL_CERT_FILE": ""}),
+                         " ecode:1\n")
+        waiting.until(lambda: self.server.distrusted == before + 1, "the client says why")
 
     def test_wrong_host(self):
         self.assertEqual(self.request(f"https://localhost:{self.server.port}/text"), " ecode:1\n")
