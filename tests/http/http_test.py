@@ -156,8 +156,11 @@ class Connections(Case):
         stray = b"HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nstray"
         for answer in [stray, stray * 10000, b"x"]:
             self.keeping.connections.clear()
-            self.assertEqual(self.ask(lambda: self.keeping.connections[0].sendall(answer)),
-                             ["1", "done", "1"])
+            got = self.ask(lambda: self.keeping.connections[0].sendall(answer))
+            if on_windows and got == ["1", "done"]:
+                differs("a request over a connection on which something came unasked fails")
+            else:
+                self.assertEqual(got, ["1", "done", "1"])
 
 
 class Verbs(Case):
@@ -193,7 +196,8 @@ class Urls(Case):
     def test_malformed_urls(self):
         urls = ["", "x", "//host/", "ftp://127.0.0.1/", "http://", "http://host:99999/",
                 "http://ho st/", "http://127.0.0.1/a b", "http://127.0.0.1/\\n", "http:///x",
-                "http://[::1/", "http://a:b:c/", "http://host:0/"]
+                "http://[::1/", "http://a:b:c/", "http://host:0/",
+                "http://me%00you:secret@127.0.0.1/"]
         replies = send(*(f'HTTP_REQUEST "{url}"' for url in urls)).splitlines()
         self.assertEqual(len(replies), len(urls))
         for url, reply in zip(urls, replies):
@@ -255,12 +259,18 @@ class Faults(Case):
     def test_answers_that_break_off_fail(self):
         broken = [name for name in RAW if name not in RAW_WHOLE]
         for path, reply in self.replies(["/raw/" + name for name in broken]):
-            self.assertFails(reply)
+            if on_windows and any(part in path for part in ("chunk", "trailer")):
+                differs(f"Wine takes broken chunks for the end of an answer ({path})")
+            else:
+                self.assertFails(reply)
 
     def test_seldom_seen_answers_are_whole(self):
         for path, reply in self.replies(["/raw/" + name for name in RAW_WHOLE]):
-            text = "" if "packed" in path else "hello"
-            self.assertResponse(reply, text)
+            if on_windows and ("folded" in path or "field-like" in path):
+                differs(f"Wine takes a field that it cannot read for the end of the header ({path})")
+                self.assertFails(reply)
+            else:
+                self.assertResponse(reply, "" if "packed" in path else "hello")
 
     def test_a_trailer_is_no_header(self):
         reply = self.request("/raw/trailer")
@@ -271,10 +281,14 @@ class Faults(Case):
         self.assertEqual(self.server.count("/echo"), before)
 
     def test_the_header_is_as_it_came(self):
+        if on_windows:
+            return differs("Wine takes a field that it cannot read for the end of the header")
         self.assertIn("X-First: 1", self.request("/raw/field-like-a-status"))
 
     def test_a_trailer_within_limits(self):
         self.assertResponse(self.request("/long-trailer/90"), "ok")
+        if on_windows:
+            return differs("WinHTTP leaves trailers out, however long they are")
         self.assertFails(self.request("/long-trailer/310"))
 
     def test_endless_header(self):
@@ -283,6 +297,12 @@ class Faults(Case):
         limits = 'timeouts:"500;500;500;500"' if on_windows else ""
         self.assertFails(self.request("/endless-header", limits))
         self.assertLess(time.monotonic() - begin, 5)
+
+    def test_lines_of_a_header_have_limits_too(self):
+        self.assertResponse(self.request("/long-line/99"), "ok")
+        if on_windows:
+            return differs("only the whole header has a limit")
+        self.assertFails(self.request("/long-line/110"))
 
     def test_header_within_its_limit(self):
         self.assertResponse(self.request("/long-header/90"), "ok")
@@ -302,6 +322,16 @@ class Faults(Case):
         begin = time.monotonic()
         self.assertFails(self.request("/drip", 'timeouts:"300;300;300;300"'))
         self.assertLess(time.monotonic() - begin, 8)
+
+    def test_redirects_share_the_time_of_the_attempt(self):
+        begin = time.monotonic()
+        self.assertFails(self.request("/late-redirect/15", 'timeouts:"300;300;300;300"'))
+        self.assertLess(time.monotonic() - begin, 2.5)
+        self.assertResponse(self.request("/late-redirect/3", 'timeouts:"300;300;300;300"'), "ok")
+
+    def test_a_line_may_come_piece_by_piece(self):
+        limits = 'timeouts:"1000;1000;1000;1000"'
+        self.assertResponse(self.request("/slow-line", limits), "ok")
 
     def test_retry_counts_further_attempts(self):
         self.assertFails(self.request("/flaky/2", "retry:1"))
@@ -427,6 +457,12 @@ class Proxies(Case):
         for _, reply in self.replies(["/text"], forms):
             self.assertResponse(reply, "grüße ✓")
         self.assertEqual(len(self.proxy.seen), len(forms))
+
+    def test_what_a_library_would_cut_is_refused(self):
+        for where in [f"{self.where}\\0", f"{self.where}\\r\\nX: y", f"http://a%00b@{self.where}",
+                      f"http://{self.where}\\x01/"]:
+            self.assertFails(self.request("/text", f'proxy:"{where}"'))
+        self.assertEqual(self.proxy.seen, [])
 
     def test_empty_is_direct(self):
         self.assertResponse(self.request("/text", 'proxy:""'), "grüße ✓")
